@@ -5,8 +5,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace data {
+
+namespace {
+
+// A value that is the double nearest to a decimal of at most 15 significant
+// digits and at most six places (every stored amount, price and quantity)
+// has that decimal as its 15-digit form: the double nearest to any such
+// decimal reads back as it at 15 digits. The decimal is found by scaling and
+// proven by dividing back, which is exact up to the rounding of the
+// division; formatting the double is left to the values that fail it.
+bool FScaledDecimal(double pMagnitude, TDecimalDigits& pDigits) {
+  static constexpr double cScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  for (int vPlaces = 0; vPlaces < static_cast<int>(std::size(cScales)); ++vPlaces) {
+    const double vScaled = std::nearbyint(pMagnitude * cScales[vPlaces]);
+    if (!(vScaled < 1e15)) return false;
+    if (vScaled < 1 || vScaled / cScales[vPlaces] != pMagnitude) continue;
+    char vBuffer[24];
+    char* vEnd = std::to_chars(vBuffer, vBuffer + sizeof vBuffer, static_cast<std::uint64_t>(vScaled)).ptr;
+    const int vLength = static_cast<int>(vEnd - vBuffer);
+    while (vEnd - vBuffer > 1 && vEnd[-1] == '0') --vEnd;
+    pDigits.vDigits.assign(vBuffer, vEnd);
+    pDigits.vExponent = vLength - 1 - vPlaces;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 TDecimalDigits FShortestDigits(double pValue) {
   TDecimalDigits d;
@@ -15,6 +43,7 @@ TDecimalDigits FShortestDigits(double pValue) {
     return d;
   }
   d.vNegative = pValue < 0;
+  if (FScaledDecimal(std::fabs(pValue), d)) return d;
   // 15 significant digits: the precision every stored amount is known to,
   // so 1.2345 reads as the decimal 1.2345 and not as its binary neighbour.
   char vBuffer[64];
