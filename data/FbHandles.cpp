@@ -132,6 +132,7 @@ TFbStatement::TFbStatement(TFbAttachment& pAttachment, TFbTransaction& pTransact
   // Every column, nullable or not, gets an indicator, so NULL is always seen.
   XSQLDA* vDa = vOut->FDa();
   vIndicators.assign(static_cast<std::size_t>(vDa->sqld), 0);
+  std::vector<TColumnInfo> vColumns;
   for (int i = 0; i < vDa->sqld; ++i) {
     XSQLVAR& v = vDa->sqlvar[i];
     v.sqltype = static_cast<ISC_SHORT>(v.sqltype | 1);
@@ -140,6 +141,7 @@ TFbStatement::TFbStatement(TFbAttachment& pAttachment, TFbTransaction& pTransact
     v.sqlind = &vIndicators[static_cast<std::size_t>(i)];
     vColumns.push_back({std::string(v.aliasname, static_cast<std::size_t>(v.aliasname_length))});
   }
+  vColumnSet = std::make_shared<const TColumnSet>(std::move(vColumns));
 }
 
 TFbStatement::~TFbStatement() { PCloseCursor(); }
@@ -174,7 +176,7 @@ void TFbStatement::PExecute(TFbTransaction& pTransaction, const std::vector<cons
   FClientApi().isc_dsql_execute(vStatus, &pTransaction.FHandle(), &vHandle.vStmt, SQLDA_VERSION1,
                                 pValues.empty() ? nullptr : vIn.FDa());
   PCheck(vStatus, vSQL);
-  vCursorOpen = !vColumns.empty();
+  vCursorOpen = !FColumns().empty();
 }
 
 bool TFbStatement::FFetch(TFbTransaction& pTransaction, std::vector<TFieldValue>& pRow) {
@@ -195,7 +197,7 @@ bool TFbStatement::FFetch(TFbTransaction& pTransaction, std::vector<TFieldValue>
   pRow.assign(static_cast<std::size_t>(vDa->sqld), TFieldValue{});
   for (int i = 0; i < vDa->sqld; ++i) {
     std::optional<TFieldValue> vValue = FDecodeColumn(vDa->sqlvar[i], vReadBlob);
-    if (!vValue) throw EDatabaseError("Unsupported column type in \"" + vColumns[i].vName + "\"", vSQL);
+    if (!vValue) throw EDatabaseError("Unsupported column type in \"" + FColumns()[i].vName + "\"", vSQL);
     pRow[static_cast<std::size_t>(i)] = std::move(*vValue);
   }
   return true;

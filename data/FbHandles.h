@@ -77,7 +77,8 @@ class TFbStatement {
   TFbStatement& operator=(const TFbStatement&) = delete;
 
   [[nodiscard]] const std::string& FText() const noexcept { return vSQL; }
-  [[nodiscard]] const std::vector<TColumnInfo>& FColumns() const noexcept { return vColumns; }
+  [[nodiscard]] const std::vector<TColumnInfo>& FColumns() const noexcept { return vColumnSet->FColumns(); }
+  [[nodiscard]] const std::shared_ptr<const TColumnSet>& FColumnSet() const noexcept { return vColumnSet; }
 
   // Runs the statement with every parameter sent as text (nullptr: NULL);
   // a select keeps its cursor open for FFetch.
@@ -102,7 +103,7 @@ class TFbStatement {
   std::unique_ptr<TSqlda> vOut;
   std::vector<std::vector<char>> vBuffers;  // one per column
   std::vector<ISC_SHORT> vIndicators;
-  std::vector<TColumnInfo> vColumns;
+  std::shared_ptr<const TColumnSet> vColumnSet;
   bool vCursorOpen = false;
 };
 

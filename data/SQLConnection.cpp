@@ -230,7 +230,17 @@ auto TSQLStatement::FGuarded(TStep&& pStep) -> decltype(pStep()) {
 void TSQLStatement::PStart(const std::string& pSQL) {
   if (vRun) PEnd(true);
   vRun = std::make_unique<TRun>(vConnection.FAttachment(), pSQL);
-  vColumns = vRun->vStatement->FColumns();
+  vColumnSet = vRun->vStatement->FColumnSet();
+}
+
+const std::vector<TColumnInfo>& TSQLStatement::FColumns() const noexcept {
+  static const std::vector<TColumnInfo> cNone;
+  return vColumnSet ? vColumnSet->FColumns() : cNone;
+}
+
+std::optional<std::size_t> TSQLStatement::FColumnIndex(std::string_view pName) const noexcept {
+  if (!vColumnSet) return std::nullopt;
+  return vColumnSet->FIndex(pName);
 }
 
 void TSQLStatement::PEnd(bool pCommit) noexcept {
@@ -272,7 +282,7 @@ void TSQLStatement::POpen(const std::string& pSQL, const TParamValues& pValues) 
   PRunOnceMoreAfterIdle([&] {
     FGuarded([&] {
       PStart(pSQL);
-      if (vColumns.empty()) throw EDatabaseError("Cursor not returned from Query", pSQL);
+      if (FColumns().empty()) throw EDatabaseError("Cursor not returned from Query", pSQL);
       vRun->vStatement->PExecute(vRun->vTransaction, pValues);
     });
   });

@@ -22,12 +22,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "data/ColumnSet.h"
 #include "port/Env.h"
 #include "port/Exception.h"
 
@@ -69,10 +71,6 @@ struct TFieldValue {
   double vDouble = 0;         // Double
   // Timestamp/Date/Time, broken down.
   int vYear = 0, vMonth = 0, vDay = 0, vHour = 0, vMinute = 0, vSecond = 0, vMillisecond = 0;
-};
-
-struct TColumnInfo {
-  std::string vName;  // the select-list name or its alias, as the database gives it
 };
 
 class TSQLStatement;
@@ -192,7 +190,10 @@ class TSQLStatement {
   void PClose() noexcept;
   // Prepares the text without executing it and rolls the transaction back.
   void PPrepareOnly(const std::string& pSQL);
-  [[nodiscard]] const std::vector<TColumnInfo>& FColumns() const noexcept { return vColumns; }
+  // The columns of the last statement started; they stay readable after
+  // its run ended.
+  [[nodiscard]] const std::vector<TColumnInfo>& FColumns() const noexcept;
+  [[nodiscard]] std::optional<std::size_t> FColumnIndex(std::string_view pName) const noexcept;
 
   // Called by the connection when it detaches or ends a request: ends the
   // run, then tells the owner through the callback (a forward-only query
@@ -214,7 +215,7 @@ class TSQLStatement {
 
   TSQLConnection& vConnection;
   std::unique_ptr<TRun> vRun;  // the run in progress, if any
-  std::vector<TColumnInfo> vColumns;
+  std::shared_ptr<const TColumnSet> vColumnSet;
   std::function<void()> vOnRelease;
 };
 

@@ -436,15 +436,12 @@ void TCustomSQLDataSet::Next() {
   vEof = !FMoveNext();
 }
 
-std::optional<std::size_t> TCustomSQLDataSet::FColumnIndex(const std::string& pName) const noexcept {
+std::optional<std::size_t> TCustomSQLDataSet::FColumnIndex(std::string_view pName) const noexcept {
   if (!vActive || !vStatement) return std::nullopt;
-  const auto& vColumns = vStatement->FColumns();
-  for (std::size_t i = 0; i < vColumns.size(); ++i)
-    if (port::FSameTextNoCase(vColumns[i].vName, pName)) return i;
-  return std::nullopt;
+  return vStatement->FColumnIndex(pName);
 }
 
-bool TCustomSQLDataSet::FHasField(const std::string& pName) const noexcept { return FColumnIndex(pName).has_value(); }
+bool TCustomSQLDataSet::FHasField(std::string_view pName) const noexcept { return FColumnIndex(pName).has_value(); }
 
 std::vector<std::string> TCustomSQLDataSet::FFieldNames() const {
   std::vector<std::string> vNames;
@@ -453,10 +450,10 @@ std::vector<std::string> TCustomSQLDataSet::FFieldNames() const {
   return vNames;
 }
 
-TField TCustomSQLDataSet::FieldByName(const std::string& pName) const {
-  if (!vActive) throw EDatabaseError("Cannot read field '" + pName + "': the query is not open");
+TField TCustomSQLDataSet::FieldByName(std::string_view pName) const {
+  if (!vActive) throw EDatabaseError("Cannot read field '" + std::string(pName) + "': the query is not open");
   const auto vIndex = FColumnIndex(pName);
-  if (!vIndex) throw EDatabaseError("Field '" + pName + "' not found");
+  if (!vIndex) throw EDatabaseError("Field '" + std::string(pName) + "' not found");
   const TColumnInfo& vColumn = vStatement->FColumns()[*vIndex];
   // An empty result reads as NULL; past the last row the last row stays.
   const char vSeparator = vConnection != nullptr ? vConnection->FDecimalSeparator() : '.';

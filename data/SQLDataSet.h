@@ -117,8 +117,8 @@ class TCustomSQLDataSet {
   // Raises EDatabaseError when the data set is not open or its result has
   // no such column. An empty result reads as NULL in every column; past the
   // last row (Eof) the last row read stays current and is what it reads.
-  [[nodiscard]] TField FieldByName(const std::string& pName) const;
-  [[nodiscard]] bool FHasField(const std::string& pName) const noexcept;
+  [[nodiscard]] TField FieldByName(std::string_view pName) const;
+  [[nodiscard]] bool FHasField(std::string_view pName) const noexcept;
   [[nodiscard]] std::vector<std::string> FFieldNames() const;
 
  protected:
@@ -143,7 +143,7 @@ class TCustomSQLDataSet {
   void PTextChanged() noexcept;
   void PTranslate();
   [[nodiscard]] TSQLStatement::TParamValues FParamValues() const;
-  [[nodiscard]] std::optional<std::size_t> FColumnIndex(const std::string& pName) const noexcept;
+  [[nodiscard]] std::optional<std::size_t> FColumnIndex(std::string_view pName) const noexcept;
 
   TSQLConnection* vConnection = nullptr;
   std::optional<TTranslatedSQL> vTranslated;

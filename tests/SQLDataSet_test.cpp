@@ -177,6 +177,24 @@ TEST_F(SQLDataSetTest, ColumnsByNameOrAliasWithoutRegardToCase) {
   }
 }
 
+// Of equal names the first in the select list answers; names that share a
+// beginning or differ only in case are told apart.
+TEST_F(SQLDataSetTest, EqualNamesAnswerWithTheFirstAndNeighboursAreToldApart) {
+  auto q = FQuery(
+      "select 'z' as ZZ, ID as Codigo, 'second' as CODIGO, 'x' as CODIGOX, 'y' as COD, 'a' as A_1, "
+      "'b' as A_, vc from V where ID = 1");
+  q->Open();
+  const struct {
+    const char* vName;
+    const char* vValue;  // nullptr: not found
+  } cCases[] = {{"codigo", "1"}, {"CODIGO", "1"}, {"CodigoX", "x"}, {"cod", "y"},  {"codig", nullptr},
+                {"codigoxx", nullptr}, {"zz", "z"}, {"a_1", "a"}, {"a_", "b"}, {"A", nullptr}, {"", nullptr}};
+  for (const auto& vCase : cCases) {
+    EXPECT_EQ(q->FHasField(vCase.vName), vCase.vValue != nullptr) << vCase.vName;
+    if (vCase.vValue != nullptr) EXPECT_EQ(q->FieldByName(vCase.vName).AsString(), vCase.vValue) << vCase.vName;
+  }
+}
+
 TEST_F(SQLDataSetTest, ErrorsCarryTheDatabaseMessageAndStatement) {
   auto q = FQuery("select NOPE from V");
   try {
