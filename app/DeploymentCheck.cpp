@@ -74,7 +74,7 @@ class TMemoryAppend final : public port::IAppendFile {
     return true;
   }
   void PUnlock() override {}
-  bool FRelock() override { return true; }
+  bool FStillCurrent() override { return true; }
 
  private:
   std::string& vTrace;

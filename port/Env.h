@@ -32,13 +32,14 @@ class IAppendFile {
   // Writes all of pData in one call; false on any failure.
   [[nodiscard]] virtual bool FWrite(std::string_view pData) = 0;
   // A writer that keeps the file open between lines (a long-lived process)
-  // gives the lock up after each line and takes it again for the next.
-  // FRelock is false when the lock cannot be had within about a
-  // millisecond, or when the name no longer leads to this file (removed, or
-  // renamed: that is seen within a second): the writer then opens the file
-  // anew.
+  // gives the lock up after its first line and writes on without it: each
+  // line is one append of its own, which the system never mixes with
+  // another writer's, and the lock would only hold back the other
+  // processes of the day for nothing. FStillCurrent is false once the name
+  // no longer leads to this file (removed: seen within a clock tick;
+  // renamed: within a second): the writer then opens the file anew.
   virtual void PUnlock() = 0;
-  [[nodiscard]] virtual bool FRelock() = 0;
+  [[nodiscard]] virtual bool FStillCurrent() = 0;
 };
 
 class IEnv {

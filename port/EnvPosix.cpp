@@ -103,23 +103,45 @@ class TPosixAppendFile final : public IAppendFile {
 
   // A write the system cuts short (a full disk, a file-size limit) would
   // leave part of a line that the next line is glued to: what it wrote is
-  // taken back. Every writer holds the flock, so nobody appended meanwhile.
+  // taken back.
   bool FWrite(std::string_view pData) override {
-    const std::size_t vWritten = FWritten(vFd, pData);
-    if (vWritten == pData.size()) return true;
-    struct stat vStat {};
-    if (vWritten > 0 && ::fstat(vFd, &vStat) == 0 && vStat.st_size >= static_cast<off_t>(vWritten)) {
-      while (::ftruncate(vFd, vStat.st_size - static_cast<off_t>(vWritten)) != 0 && errno == EINTR) {
-      }
+    if (vLocked) {
+      // Every other writer waits for the lock, so nobody appended meanwhile.
+      const std::size_t vWritten = FWritten(vFd, pData);
+      if (vWritten == pData.size()) return true;
+      struct stat vStat {};
+      if (vWritten > 0 && ::fstat(vFd, &vStat) == 0 && vStat.st_size >= static_cast<off_t>(vWritten))
+        PTruncate(vStat.st_size - static_cast<off_t>(vWritten));
+      return false;
+    }
+    // Without the lock the line must go in one append: a second write for
+    // its rest could land after another writer's line.
+    ssize_t vWritten;
+    do {
+      vWritten = ::write(vFd, pData.data(), pData.size());
+    } while (vWritten < 0 && errno == EINTR);
+    if (vWritten == static_cast<ssize_t>(pData.size())) return true;
+    // Taken back under the lock, and only while the part is still the end
+    // of the file (the descriptor's offset is where its append ended).
+    if (vWritten > 0 && FLockBriefly(vFd)) {
+      struct stat vStat {};
+      const off_t vEnd = ::lseek(vFd, 0, SEEK_CUR);
+      if (vEnd >= vWritten && ::fstat(vFd, &vStat) == 0 && vStat.st_size == vEnd) PTruncate(vEnd - vWritten);
+      (void)::flock(vFd, LOCK_UN);
     }
     return false;
   }
 
-  void PUnlock() override { (void)::flock(vFd, LOCK_UN); }
+  void PUnlock() override {
+    if (!vLocked) return;
+    (void)::flock(vFd, LOCK_UN);
+    vLocked = false;
+  }
 
-  // A removed file is seen at once (no link left); a renamed one by
-  // looking the name up, which costs a path walk, so at most once a second:
-  // lines meanwhile land in the renamed file, none is lost.
+  // A removed file (no link left) is seen by asking the descriptor, at most
+  // once a clock tick; a renamed one by looking the name up, which costs a
+  // path walk, so at most once a second. Lines meanwhile land in the
+  // renamed file, or in the removed one, gone with it.
   //
   // Only the link count and the identity are asked for, never the times:
   // a file whose change time has been read gets a fine-grained time at its
@@ -128,26 +150,41 @@ class TPosixAppendFile final : public IAppendFile {
   // with O_DSYNC at each transaction: with a changed time that write also
   // writes its inode synchronously, once per transaction instead of about
   // once a clock tick.
-  bool FRelock() override {
-    if (!FLockBriefly(vFd)) return false;
-    struct statx vOpen {};
-    bool vSame = FIdentity(vFd, "", AT_EMPTY_PATH, vOpen) && vOpen.stx_nlink > 0;
+  bool FStillCurrent() override {
     timespec vNow {};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &vNow);
-    if (vSame && vNow.tv_sec != vNameChecked) {
+    if (vNow.tv_sec != vLinksChecked.tv_sec || vNow.tv_nsec != vLinksChecked.tv_nsec || !vKnown) {
+      struct statx vOpen {};
+      if (!FIdentity(vFd, "", AT_EMPTY_PATH, vOpen) || vOpen.stx_nlink == 0) return false;
+      vDevMajor = vOpen.stx_dev_major;
+      vDevMinor = vOpen.stx_dev_minor;
+      vIno = vOpen.stx_ino;
+      vKnown = true;
+      vLinksChecked = vNow;
+    }
+    if (vNow.tv_sec != vNameChecked) {
       struct statx vNamed {};
-      vSame = FIdentity(AT_FDCWD, vPath.c_str(), 0, vNamed) && vOpen.stx_dev_major == vNamed.stx_dev_major &&
-              vOpen.stx_dev_minor == vNamed.stx_dev_minor && vOpen.stx_ino == vNamed.stx_ino;
+      if (!FIdentity(AT_FDCWD, vPath.c_str(), 0, vNamed) || vNamed.stx_dev_major != vDevMajor ||
+          vNamed.stx_dev_minor != vDevMinor || vNamed.stx_ino != vIno)
+        return false;
       vNameChecked = vNow.tv_sec;
     }
-    if (vSame) return true;
-    PUnlock();
-    return false;
+    return true;
   }
 
  private:
+  void PTruncate(off_t pLength) {
+    while (::ftruncate(vFd, pLength) != 0 && errno == EINTR) {
+    }
+  }
+
   int vFd;
   std::string vPath;
+  bool vLocked = true;  // opened with the lock; PUnlock gives it up for good
+  bool vKnown = false;  // the descriptor's identity below was read
+  std::uint32_t vDevMajor = 0, vDevMinor = 0;
+  std::uint64_t vIno = 0;
+  timespec vLinksChecked {};
   time_t vNameChecked = -1;
 };
 

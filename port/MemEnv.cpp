@@ -14,7 +14,7 @@ class TMemAppendFile final : public IAppendFile {
   TMemAppendFile(TMemEnv& pEnv, std::string pPath) : vEnv(pEnv), vPath(std::move(pPath)) {}
   bool FWrite(std::string_view pData) override { return vEnv.FAppend(vPath, pData); }
   void PUnlock() override {}
-  bool FRelock() override { return vEnv.FRelock(vPath); }
+  bool FStillCurrent() override { return vEnv.FStillCurrent(vPath); }
 
  private:
   TMemEnv& vEnv;
@@ -126,9 +126,9 @@ std::unique_ptr<IAppendFile> TMemEnv::FOpenAppendLocked(const std::string& pPath
   return std::make_unique<TMemAppendFile>(*this, pPath);
 }
 
-bool TMemEnv::FRelock(const std::string& pPath) {
+bool TMemEnv::FStillCurrent(const std::string& pPath) {
   std::lock_guard vGuard(vLock);
-  ++vRelocks;
+  ++vCurrencyChecks;
   return vFiles.count(pPath) != 0;
 }
 

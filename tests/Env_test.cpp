@@ -184,7 +184,7 @@ TEST(EnvPosix, AppendLockedWaitsOutAShortHoldButNotALongOne) {
 // A file kept open between lines: unlocked it does not hold other writers
 // back; locked again it is refused once its name leads elsewhere (removed,
 // or renamed away as a rotation does), so the writer opens the name anew.
-TEST(EnvPosix, AKeptAppendFileUnlocksAndIsRefusedOnceItsNameLeadsElsewhere) {
+TEST(EnvPosix, AKeptAppendFileHoldsNobodyBackAndIsRefusedOnceItsNameLeadsElsewhere) {
   TTempDir vDir;
   port::IEnv& vEnv = port::FDefaultEnv();
   const std::string vPath = vDir.FPath() + "/f.txt";
@@ -197,28 +197,34 @@ TEST(EnvPosix, AKeptAppendFileUnlocksAndIsRefusedOnceItsNameLeadsElsewhere) {
               return vOther && vOther->FWrite("outro\r\n") ? 0 : 1;
             }),
             0);
-  ASSERT_TRUE(vKept->FRelock());
-  EXPECT_EQ(FInChild([&] { return port::FDefaultEnv().FOpenAppendLocked(vPath) == nullptr ? 0 : 1; }), 0)
-      << "locked again, it holds the others back";
+  ASSERT_TRUE(vKept->FStillCurrent());
+  // Another writer holding the lock (a CGI process's line) neither holds
+  // the kept file back nor is held back by it.
+  auto vLocked = vEnv.FOpenAppendLocked(vPath);
+  ASSERT_NE(vLocked, nullptr) << "the kept file holds no lock";
   ASSERT_TRUE(vKept->FWrite("dois\r\n"));
-  vKept->PUnlock();
-  EXPECT_EQ(vEnv.FReadFile(vPath).value_or(""), "um\r\noutro\r\ndois\r\n");
+  ASSERT_TRUE(vLocked->FWrite("tres\r\n"));
+  vLocked.reset();
+  EXPECT_EQ(vEnv.FReadFile(vPath).value_or(""), "um\r\noutro\r\ndois\r\ntres\r\n");
 
   // Renamed away: lines may still land in the renamed file for up to a
   // second, then the name is looked up again.
   std::filesystem::rename(vPath, vPath + ".1");
   const auto vRenamed = std::chrono::steady_clock::now();
-  while (vKept->FRelock()) {
+  while (vKept->FStillCurrent()) {
     ASSERT_TRUE(vKept->FWrite("x"));
-    vKept->PUnlock();
     ASSERT_LT(std::chrono::steady_clock::now() - vRenamed, std::chrono::milliseconds(2500)) << "renamed away";
     ::usleep(20000);
   }
   auto vNew = vEnv.FOpenAppendLocked(vPath);
   ASSERT_NE(vNew, nullptr) << "and refusing it left no lock behind on the new file";
   vNew->PUnlock();
+  ASSERT_TRUE(vNew->FStillCurrent());
+  // Removed: seen within a clock tick.
   std::filesystem::remove(vPath);
-  EXPECT_FALSE(vNew->FRelock()) << "removed";
+  const auto vRemoved = std::chrono::steady_clock::now();
+  while (vNew->FStillCurrent())
+    ASSERT_LT(std::chrono::steady_clock::now() - vRemoved, std::chrono::milliseconds(100)) << "removed";
   EXPECT_EQ(FInChild([&] { return port::FDefaultEnv().FOpenAppendLocked(vPath + ".1") != nullptr ? 0 : 1; }), 0)
       << "the refused file was left unlocked";
 }
@@ -301,19 +307,28 @@ TEST(EnvPosix, AWriteTheSystemRefusesLeavesNoPartAndNoSignal) {
     std::ofstream vOut(vPath, std::ios::binary);
     vOut << vBefore;
   }
-  EXPECT_EQ(FInChild([&] {
-              // The limit falls inside the next line: part of it fits.
-              const rlimit vLimit{vBefore.size() + 10, vBefore.size() + 10};
-              if (::setrlimit(RLIMIT_FSIZE, &vLimit) != 0) return 3;
-              port::IEnv& vEnv = port::FDefaultEnv();  // ignores SIGXFSZ
-              auto vFile = vEnv.FOpenAppendLocked(vPath);
-              if (!vFile) return 4;
-              if (vFile->FWrite(std::string(200, 'x') + "\r\n")) return 5;
-              // A line that fits still goes in whole.
-              return vFile->FWrite("ok\r\n") ? 0 : 6;
-            }),
-            0);
-  EXPECT_EQ(port::FDefaultEnv().FReadFile(vPath).value_or(""), vBefore + "ok\r\n");
+  // A file locked for its line, and one kept open without the lock.
+  for (const bool vKept : {false, true}) {
+    {
+      std::ofstream vOut(vPath, std::ios::binary | std::ios::trunc);
+      vOut << vBefore;
+    }
+    EXPECT_EQ(FInChild([&] {
+                // The limit falls inside the next line: part of it fits.
+                const rlimit vLimit{vBefore.size() + 10, vBefore.size() + 10};
+                if (::setrlimit(RLIMIT_FSIZE, &vLimit) != 0) return 3;
+                port::IEnv& vEnv = port::FDefaultEnv();  // ignores SIGXFSZ
+                auto vFile = vEnv.FOpenAppendLocked(vPath);
+                if (!vFile) return 4;
+                if (vKept) vFile->PUnlock();
+                if (vFile->FWrite(std::string(200, 'x') + "\r\n")) return 5;
+                // A line that fits still goes in whole.
+                return vFile->FWrite("ok\r\n") ? 0 : 6;
+              }),
+              0)
+        << (vKept ? "kept" : "locked");
+    EXPECT_EQ(port::FDefaultEnv().FReadFile(vPath).value_or(""), vBefore + "ok\r\n") << (vKept ? "kept" : "locked");
+  }
 
   // A real file system that fills up: a small tmpfs (needs the right to
   // mount, which CI has as root).

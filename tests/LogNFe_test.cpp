@@ -122,7 +122,7 @@ TEST(LogNFe, ADailyFileLogKeepsItsFileOpenAndReopensARemovedOne) {
     vLog.Info(nullptr, "dois");
     vLog.Info(nullptr, "tres");
     EXPECT_EQ(vEnv.vOpenAttempts, 1) << "one open for three lines";
-    EXPECT_EQ(vEnv.vRelocks, 2);
+    EXPECT_EQ(vEnv.vCurrencyChecks, 2);
     vEnv.PRemove(cFile);
     vLog.Info(nullptr, "quatro");
     EXPECT_EQ(vEnv.vOpenAttempts, 2) << "the removed file is opened (created) anew";

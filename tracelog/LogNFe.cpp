@@ -194,10 +194,10 @@ void TLog::PWriteLine(TNivelLog pLevel, TSender pSender, std::string_view pMessa
     const std::string& vFileName = vDailyFile ? vDailyName : this->vFileName;
     std::unique_ptr<port::IAppendFile> vFile;
     // A long-lived process keeps the file of the day open between lines
-    // (opening and closing it costs more than the line); it is locked
-    // again for each line, and opened anew on a new day or when the file
-    // was removed or renamed meanwhile.
-    if (vKeptFile && vKeptName == vFileName && vKeptFile->FRelock()) vFile = std::move(vKeptFile);
+    // (opening and closing it costs more than the line) and appends to it
+    // without the lock (see IAppendFile); it opens it anew on a new day or
+    // when the file was removed or renamed meanwhile.
+    if (vKeptFile && vKeptName == vFileName && vKeptFile->FStillCurrent()) vFile = std::move(vKeptFile);
     vKeptFile.reset();
     for (int vAttempt = 0; vAttempt < cOpenAttempts && !vFile; ++vAttempt) {
       vFile = vOs.FOpenAppendLocked(vFileName);
@@ -209,9 +209,9 @@ void TLog::PWriteLine(TNivelLog pLevel, TSender pSender, std::string_view pMessa
       vOs.PSleepMs(vOs.FRandomRange(cMinPauseMs, cMaxPauseMs));
     }
     if (!vFile) return;
-    // One write per line while the lock is held. A file opened for this
-    // line is closed (and unlocked) when vFile goes out of scope, also when
-    // composing fails; a long-lived process unlocks it and keeps it.
+    // One write per line. A file opened for this line is closed (and
+    // unlocked) when vFile goes out of scope, also when composing fails; a
+    // long-lived process unlocks it and keeps it.
     (void)vFile->FWrite(FComposeLine(vLineTime ? *vLineTime : vOs.FNow(), vOs.FThreadId(), pLevel, pSender, pMessage));
     if (vDailyFile) {
       vFile->PUnlock();
