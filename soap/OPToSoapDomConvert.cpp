@@ -16,6 +16,7 @@
 
 #include "port/Text.h"
 #include "soap/CodePage.h"
+#include "soap/PlainEnvelope.h"
 #include "soap/SoapException.h"
 
 namespace soap {
@@ -272,100 +273,176 @@ TDocPtr FParse(std::string_view pText) {
   return vDoc;
 }
 
-// --- DOM access ----------------------------------------------------------
+// --- Reading the tree ----------------------------------------------------
+//
+// The request is read the same way from either tree, through an access
+// type: the libxml2 DOM, or the plain document of a plain envelope.
 
-std::string_view FLocalName(const xmlNode* pNode) { return reinterpret_cast<const char*>(pNode->name); }
-
-std::string_view FNamespace(const xmlNode* pNode) {
-  return pNode->ns != nullptr && pNode->ns->href != nullptr ? reinterpret_cast<const char*>(pNode->ns->href) : "";
-}
-
-const xmlChar* FX(const char* p) { return reinterpret_cast<const xmlChar*>(p); }
-
-// Attribute value; nullopt when absent. pNamespace nullptr: no namespace.
-std::optional<std::string> FAttribute(const xmlNode* pNode, const char* pName, const char* pNamespace) {
-  xmlNode* vNode = const_cast<xmlNode*>(pNode);
-  TXmlString vValue(pNamespace != nullptr ? xmlGetNsProp(vNode, FX(pName), FX(pNamespace))
-                                          : xmlGetNoNsProp(vNode, FX(pName)));
-  if (!vValue) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(vValue.get()));
-}
-
-bool FIsTrue(const std::optional<std::string>& pValue) {
-  return pValue && (*pValue == "1" || port::FSameTextNoCase(*pValue, "true"));
-}
-
-const xmlNode* FFirstElement(const xmlNode* pNode) {
-  for (const xmlNode* c = pNode->children; c != nullptr; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE) return c;
-  }
-  return nullptr;
-}
-
-using TIdIndex = std::map<std::string, const xmlNode*>;
-
-TIdIndex FIndexIds(const xmlNode* pRoot) {
-  TIdIndex vIndex;
-  // Iterative walk: no recursion however the document nests.
-  const xmlNode* vNode = pRoot;
-  while (vNode != nullptr) {
-    if (vNode->type == XML_ELEMENT_NODE) {
-      if (auto vId = FAttribute(vNode, "id", nullptr)) vIndex.emplace("#" + *vId, vNode);
-      if (vNode->children != nullptr) {
-        vNode = vNode->children;
-        continue;
-      }
-    }
-    while (vNode != nullptr && vNode != pRoot && vNode->next == nullptr) vNode = vNode->parent;
-    if (vNode == nullptr || vNode == pRoot) break;
-    vNode = vNode->next;
-  }
-  return vIndex;
-}
-
-void PCheckEncodingStyle(const xmlNode* pNode) {
-  if (auto vStyle = FAttribute(pNode, "encodingStyle", cSoapEnvelopeNs); vStyle && *vStyle != cSoapEncodingNs)
-    throw ESOAPDomConvertError(port::FFormat("Unsupported SOAP encodingStyle %s", {FUtf8ToAnsi(*vStyle)}));
-}
-
-class TDecoder {
+class TDomAccess {
  public:
-  explicit TDecoder(TIdIndex pIndex) : vIndex(std::move(pIndex)) {}
+  using TNode = const xmlNode*;
+  static constexpr TNode cNull = nullptr;
 
-  // One hop: the element an href names stands in for this one; the target's
-  // own href is not followed, so references can never loop.
-  const xmlNode* FResolve(const xmlNode* pNode) const {
-    if (auto vHref = FAttribute(pNode, "href", nullptr); vHref && !vHref->empty()) {
-      if (auto it = vIndex.find(*vHref); it != vIndex.end()) return it->second;
-    }
-    return pNode;
+  explicit TDomAccess(const xmlDoc* pDoc) : vDoc(pDoc) {}
+
+  TNode FRoot() const { return xmlDocGetRootElement(const_cast<xmlDoc*>(vDoc)); }
+  static bool FIsElement(TNode p) { return p->type == XML_ELEMENT_NODE; }
+  static TNode FFirstChild(TNode p) { return p->children; }
+  static TNode FNext(TNode p) { return p->next; }
+  static TNode FParent(TNode p) { return p->parent; }
+  static std::string_view FLocalName(TNode p) { return reinterpret_cast<const char*>(p->name); }
+  static std::string_view FNamespace(TNode p) {
+    return p->ns != nullptr && p->ns->href != nullptr ? reinterpret_cast<const char*>(p->ns->href) : "";
   }
 
-  static bool FIsNull(const xmlNode* pNode) {
-    if (FIsTrue(FAttribute(pNode, "nil", cXsiNs2001)) || FIsTrue(FAttribute(pNode, "NULL", cXsiNs2001))) return true;
-    return pNode->children == nullptr && !FAttribute(pNode, "href", nullptr);
+  // Attribute value; nullopt when absent. pNamespace nullptr: no namespace.
+  static std::optional<std::string> FAttribute(TNode p, const char* pName, const char* pNamespace) {
+    xmlNode* vNode = const_cast<xmlNode*>(p);
+    TXmlString vValue(pNamespace != nullptr ? xmlGetNsProp(vNode, FX(pName), FX(pNamespace))
+                                            : xmlGetNoNsProp(vNode, FX(pName)));
+    if (!vValue) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(vValue.get()));
   }
 
   // The text of one text or CDATA child, else the markup of all children.
-  static std::string FText(const xmlNode* pNode) {
-    const xmlNode* vChild = pNode->children;
+  static std::string FText(TNode p) {
+    const xmlNode* vChild = p->children;
     if (vChild != nullptr && vChild->next == nullptr &&
         (vChild->type == XML_TEXT_NODE || vChild->type == XML_CDATA_SECTION_NODE)) {
       return vChild->content != nullptr ? reinterpret_cast<const char*>(vChild->content) : "";
     }
     std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> vBuffer(xmlBufferCreate(), xmlBufferFree);
     if (!vBuffer) throw std::bad_alloc();
-    for (const xmlNode* c = pNode->children; c != nullptr; c = c->next)
-      xmlNodeDump(vBuffer.get(), pNode->doc, const_cast<xmlNode*>(c), 0, 0);
+    for (const xmlNode* c = p->children; c != nullptr; c = c->next)
+      xmlNodeDump(vBuffer.get(), p->doc, const_cast<xmlNode*>(c), 0, 0);
     return std::string(reinterpret_cast<const char*>(xmlBufferContent(vBuffer.get())),
                        static_cast<std::size_t>(xmlBufferLength(vBuffer.get())));
+  }
+
+  // The URI prefix pPrefix ("": the default namespace) stands for at p;
+  // "" when it is declared nowhere.
+  static std::string FNamespaceOf(TNode p, const std::string& pPrefix) {
+    const xmlNs* vNs =
+        xmlSearchNs(p->doc, const_cast<xmlNode*>(p), pPrefix.empty() ? nullptr : FX(pPrefix.c_str()));
+    return vNs != nullptr && vNs->href != nullptr ? reinterpret_cast<const char*>(vNs->href) : "";
+  }
+
+ private:
+  static const xmlChar* FX(const char* p) { return reinterpret_cast<const xmlChar*>(p); }
+
+  const xmlDoc* vDoc;
+};
+
+// Thrown by TPlainAccess where only the DOM can answer: the markup of an
+// element read as text. The plain reading is given up.
+struct TNeedsDom {};
+
+class TPlainAccess {
+ public:
+  using TNode = std::size_t;
+  static constexpr TNode cNull = TPlainDocument::cNone;
+
+  explicit TPlainAccess(const TPlainDocument& pDoc) : vDoc(pDoc) {}
+
+  TNode FRoot() const { return vDoc.FRoot(); }
+  bool FIsElement(TNode p) const { return vDoc.FNode(p).vElement; }
+  TNode FFirstChild(TNode p) const { return vDoc.FNode(p).vFirstChild; }
+  TNode FNext(TNode p) const { return vDoc.FNode(p).vNext; }
+  TNode FParent(TNode p) const { return vDoc.FNode(p).vParent; }
+  std::string_view FLocalName(TNode p) const { return vDoc.FNode(p).vLocalName; }
+  std::string_view FNamespace(TNode p) const { return vDoc.FNode(p).vNamespace; }
+
+  std::optional<std::string> FAttribute(TNode p, const char* pName, const char* pNamespace) const {
+    const auto vValue = vDoc.FAttribute(p, pName, pNamespace != nullptr ? pNamespace : "");
+    if (!vValue) return std::nullopt;
+    return std::string(*vValue);
+  }
+
+  std::string FText(TNode p) const {
+    const TNode vChild = vDoc.FNode(p).vFirstChild;
+    if (vChild != cNull && vDoc.FNode(vChild).vNext == cNull && !vDoc.FNode(vChild).vElement &&
+        !vDoc.FNode(vChild).vLineEnds)
+      return std::string(vDoc.FNode(vChild).vText);
+    if (vChild == cNull) return {};
+    throw TNeedsDom();
+  }
+
+  std::string FNamespaceOf(TNode p, const std::string& pPrefix) const {
+    return std::string(vDoc.FNamespaceOf(p, pPrefix).value_or(""));
+  }
+
+ private:
+  const TPlainDocument& vDoc;
+};
+
+bool FIsTrue(const std::optional<std::string>& pValue) {
+  return pValue && (*pValue == "1" || port::FSameTextNoCase(*pValue, "true"));
+}
+
+template <class TAccess>
+typename TAccess::TNode FFirstElement(const TAccess& a, typename TAccess::TNode pNode) {
+  for (auto c = a.FFirstChild(pNode); c != TAccess::cNull; c = a.FNext(c)) {
+    if (a.FIsElement(c)) return c;
+  }
+  return TAccess::cNull;
+}
+
+template <class TAccess>
+using TIdIndex = std::map<std::string, typename TAccess::TNode>;
+
+template <class TAccess>
+TIdIndex<TAccess> FIndexIds(const TAccess& a, typename TAccess::TNode pRoot) {
+  TIdIndex<TAccess> vIndex;
+  // Iterative walk: no recursion however the document nests.
+  auto vNode = pRoot;
+  while (vNode != TAccess::cNull) {
+    if (a.FIsElement(vNode)) {
+      if (auto vId = a.FAttribute(vNode, "id", nullptr)) vIndex.emplace("#" + *vId, vNode);
+      if (a.FFirstChild(vNode) != TAccess::cNull) {
+        vNode = a.FFirstChild(vNode);
+        continue;
+      }
+    }
+    while (vNode != TAccess::cNull && vNode != pRoot && a.FNext(vNode) == TAccess::cNull) vNode = a.FParent(vNode);
+    if (vNode == TAccess::cNull || vNode == pRoot) break;
+    vNode = a.FNext(vNode);
+  }
+  return vIndex;
+}
+
+template <class TAccess>
+void PCheckEncodingStyle(const TAccess& a, typename TAccess::TNode pNode) {
+  if (auto vStyle = a.FAttribute(pNode, "encodingStyle", cSoapEnvelopeNs); vStyle && *vStyle != cSoapEncodingNs)
+    throw ESOAPDomConvertError(port::FFormat("Unsupported SOAP encodingStyle %s", {FUtf8ToAnsi(*vStyle)}));
+}
+
+template <class TAccess>
+class TDecoder {
+ public:
+  using TNode = typename TAccess::TNode;
+
+  TDecoder(const TAccess& pAccess, TIdIndex<TAccess> pIndex) : a(pAccess), vIndex(std::move(pIndex)) {}
+
+  // One hop: the element an href names stands in for this one; the target's
+  // own href is not followed, so references can never loop.
+  TNode FResolve(TNode pNode) const {
+    if (auto vHref = a.FAttribute(pNode, "href", nullptr); vHref && !vHref->empty()) {
+      if (auto it = vIndex.find(*vHref); it != vIndex.end()) return it->second;
+    }
+    return pNode;
+  }
+
+  bool FIsNull(TNode pNode) const {
+    if (FIsTrue(a.FAttribute(pNode, "nil", cXsiNs2001)) || FIsTrue(a.FAttribute(pNode, "NULL", cXsiNs2001)))
+      return true;
+    return a.FFirstChild(pNode) == TAccess::cNull && !a.FAttribute(pNode, "href", nullptr);
   }
 
   static std::string FStringValue(const TTypeInfo* pType, std::string pUtf8) {
     return pType != nullptr && pType->vValueKind == TValueKind::AnsiString ? FUtf8ToAnsi(pUtf8) : pUtf8;
   }
 
-  TSoapValue FDecodeParameter(const TTypeInfo& pType, const xmlNode* pNode) const {
+  TSoapValue FDecodeParameter(const TTypeInfo& pType, TNode pNode) const {
     TSoapValue vValue;
     switch (pType.vValueKind) {
       case TValueKind::Object:
@@ -374,9 +451,9 @@ class TDecoder {
       case TValueKind::AnsiString:
       case TValueKind::WideString:
       case TValueKind::Boolean: {
-        const xmlNode* vNode = FResolve(pNode);
+        const TNode vNode = FResolve(pNode);
         if (!FIsNull(vNode)) {
-          vValue.vText = FStringValue(&pType, FText(vNode));
+          vValue.vText = FStringValue(&pType, a.FText(vNode));
           vValue.vBoolean = vValue.vText == "1" || port::FSameTextNoCase(vValue.vText, "true");
         }
         break;
@@ -390,101 +467,125 @@ class TDecoder {
 
  private:
   // The registered class an xsi:type names, when it derives from pDeclared.
-  static const TTypeInfo& FActualType(const TTypeInfo& pDeclared, const xmlNode* pNode) {
-    std::optional<std::string> vType = FAttribute(pNode, "type", cXsiNs2001);
+  const TTypeInfo& FActualType(const TTypeInfo& pDeclared, TNode pNode) const {
+    std::optional<std::string> vType = a.FAttribute(pNode, "type", cXsiNs2001);
     for (const char* vNs : {cXsiNs1999, cXsiNs2000}) {
-      if (!vType) vType = FAttribute(pNode, "type", vNs);
+      if (!vType) vType = a.FAttribute(pNode, "type", vNs);
     }
     if (!vType) return pDeclared;
     const std::size_t vColon = vType->find(':');
     const std::string vPrefix = vColon == std::string::npos ? "" : vType->substr(0, vColon);
     const std::string vLocal = vColon == std::string::npos ? *vType : vType->substr(vColon + 1);
-    const xmlNs* vNs = xmlSearchNs(pNode->doc, const_cast<xmlNode*>(pNode), vPrefix.empty() ? nullptr : FX(vPrefix.c_str()));
-    const std::string vUri = vNs != nullptr && vNs->href != nullptr ? reinterpret_cast<const char*>(vNs->href) : "";
+    const std::string vUri = a.FNamespaceOf(pNode, vPrefix);
     const TTypeInfo* vFound = FRemClassRegistry().FFindXml(vUri, vLocal);
     if (vFound != nullptr && vFound->vCreate && FRemClassRegistry().FInheritsFrom(vFound->vTypeName, pDeclared.vTypeName))
       return *vFound;
     return pDeclared;
   }
 
-  TObjectPtr FDecodeObject(const TTypeInfo& pDeclared, const xmlNode* pNode) const {
+  TObjectPtr FDecodeObject(const TTypeInfo& pDeclared, TNode pNode) const {
     const TTypeInfo& vType = FActualType(pDeclared, pNode);
     if (!vType.vCreate) throw ESOAPDomConvertError("No class registered for type " + vType.vTypeName);
     TObjectPtr vObject = vType.vCreate();
-    std::vector<const xmlNode*> vTaken;
+    std::vector<TNode> vTaken;
     for (const TPropertyInfo& vProperty : vType.vProperties) {
-      const xmlNode* vElement = nullptr;
-      for (const xmlNode* c = pNode->children; c != nullptr && vElement == nullptr; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE && FLocalName(c) == vProperty.vName &&
+      TNode vElement = TAccess::cNull;
+      for (TNode c = a.FFirstChild(pNode); c != TAccess::cNull && vElement == TAccess::cNull; c = a.FNext(c)) {
+        if (a.FIsElement(c) && a.FLocalName(c) == vProperty.vName &&
             std::find(vTaken.begin(), vTaken.end(), c) == vTaken.end())
           vElement = c;
       }
-      if (vElement == nullptr) continue;  // keeps the constructor's value
+      if (vElement == TAccess::cNull) continue;  // keeps the constructor's value
       vTaken.push_back(vElement);
-      const xmlNode* vValueNode = FResolve(vElement);
+      const TNode vValueNode = FResolve(vElement);
       TSoapValue vValue;
       if (!FIsNull(vValueNode))
-        vValue.vText = FStringValue(FRemClassRegistry().FFind(vProperty.vTypeName), FText(vValueNode));
+        vValue.vText = FStringValue(FRemClassRegistry().FFind(vProperty.vTypeName), a.FText(vValueNode));
       vProperty.vSet(vObject.get(), vValue);
     }
     return vObject;
   }
 
-  TIdIndex vIndex;
+  const TAccess& a;
+  TIdIndex<TAccess> vIndex;
 };
 
-}  // namespace
-
-TSoapRequest FReadSoapRequest(const TIntfEntry& pEntry, std::string_view pEnvelope) {
-  TDocPtr vDoc = FParse(pEnvelope);
-  const xmlNode* vRoot = xmlDocGetRootElement(vDoc.get());
-  if (vRoot == nullptr || FLocalName(vRoot) != "Envelope" || FNamespace(vRoot) != cSoapEnvelopeNs ||
-      vRoot->children == nullptr)
+template <class TAccess>
+TSoapRequest FReadRequest(const TAccess& a, const TIntfEntry& pEntry) {
+  using TNode = typename TAccess::TNode;
+  const TNode vRoot = a.FRoot();
+  if (vRoot == TAccess::cNull || a.FLocalName(vRoot) != "Envelope" || a.FNamespace(vRoot) != cSoapEnvelopeNs ||
+      a.FFirstChild(vRoot) == TAccess::cNull)
     throw ESOAPDomConvertError(cInvalidRequest);
 
-  const TDecoder vDecoder(FIndexIds(vRoot));
+  const TDecoder<TAccess> vDecoder(a, FIndexIds(a, vRoot));
   TSoapRequest vRequest;
   bool vBodySeen = false;
-  for (const xmlNode* vChild = vRoot->children; vChild != nullptr; vChild = vChild->next) {
-    if (vChild->type != XML_ELEMENT_NODE) continue;
-    if (FLocalName(vChild) == "Header") {
+  for (TNode vChild = a.FFirstChild(vRoot); vChild != TAccess::cNull; vChild = a.FNext(vChild)) {
+    if (!a.FIsElement(vChild)) continue;
+    if (a.FLocalName(vChild) == "Header") {
       // No header type is registered: an entry only matters when it demands
       // to be understood, through the unprefixed attribute.
-      for (const xmlNode* vEntry = vChild->children; vEntry != nullptr; vEntry = vEntry->next) {
-        if (vEntry->type == XML_ELEMENT_NODE && FIsTrue(FAttribute(vEntry, "mustUnderstand", nullptr)))
+      for (TNode vEntry = a.FFirstChild(vChild); vEntry != TAccess::cNull; vEntry = a.FNext(vEntry)) {
+        if (a.FIsElement(vEntry) && FIsTrue(a.FAttribute(vEntry, "mustUnderstand", nullptr)))
           throw EMustUnderstandError(
               port::FFormat("Soap header %s with attribute 'mustUnderstand' set to true was not handled",
-                            {FUtf8ToAnsi(FLocalName(vEntry))}));
+                            {FUtf8ToAnsi(a.FLocalName(vEntry))}));
       }
-    } else if (FLocalName(vChild) == "Body") {
+    } else if (a.FLocalName(vChild) == "Body") {
       if (vBodySeen) throw ESOAPDomConvertError(cMultipleBodies);
       vBodySeen = true;
-      PCheckEncodingStyle(vRoot);
-      const xmlNode* vOperation = FFirstElement(vChild);
-      if (vOperation == nullptr) throw ESOAPDomConvertError(cEmptyBody);
-      PCheckEncodingStyle(vOperation);
-      vRequest.vMethod = pEntry.FFindMethod(FLocalName(vOperation));
+      PCheckEncodingStyle(a, vRoot);
+      const TNode vOperation = FFirstElement(a, vChild);
+      if (vOperation == TAccess::cNull) throw ESOAPDomConvertError(cEmptyBody);
+      PCheckEncodingStyle(a, vOperation);
+      vRequest.vMethod = pEntry.FFindMethod(a.FLocalName(vOperation));
       if (vRequest.vMethod == nullptr)
         throw ESOAPDomConvertError(port::FFormat("No method named '%s' is supported by interface '%s'",
-                                                 {FUtf8ToAnsi(FLocalName(vOperation)), pEntry.vName}));
+                                                 {FUtf8ToAnsi(a.FLocalName(vOperation)), pEntry.vName}));
       for (const TParamInfo& vParam : vRequest.vMethod->vParams) {
         const TTypeInfo* vType = FRemClassRegistry().FFind(vParam.vTypeName);
         if (vType == nullptr) throw ESOAPDomConvertError("Parameter type " + vParam.vTypeName + " is not registered");
-        const xmlNode* vElement = nullptr;
-        for (const xmlNode* c = vOperation->children; c != nullptr && vElement == nullptr; c = c->next) {
-          if (c->type == XML_ELEMENT_NODE && port::FSameTextNoCase(FLocalName(c), vParam.vName)) vElement = c;
+        TNode vElement = TAccess::cNull;
+        for (TNode c = a.FFirstChild(vOperation); c != TAccess::cNull && vElement == TAccess::cNull; c = a.FNext(c)) {
+          if (a.FIsElement(c) && port::FSameTextNoCase(a.FLocalName(c), vParam.vName)) vElement = c;
         }
-        if (vElement == nullptr) {
+        if (vElement == TAccess::cNull) {
           vRequest.vArgs.emplace_back();  // no object, empty text
           continue;
         }
-        PCheckEncodingStyle(vElement);
+        PCheckEncodingStyle(a, vElement);
         vRequest.vArgs.push_back(vDecoder.FDecodeParameter(*vType, vElement));
       }
     }
   }
   if (!vBodySeen) throw ESOAPDomConvertError(cNoBody);
   return vRequest;
+}
+
+}  // namespace
+
+std::optional<TSoapRequest> FReadPlainSoapRequest(const TIntfEntry& pEntry, std::string_view pEnvelope) {
+  const std::optional<TPlainDocument> vDoc = TPlainDocument::FParse(pEnvelope);
+  if (!vDoc) return std::nullopt;
+  // Only a request read whole is taken: every fault, and anything only
+  // the DOM can answer, is left to the general reader, so the faults stay
+  // its own.
+  try {
+    return FReadRequest(TPlainAccess(*vDoc), pEntry);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+TSoapRequest FReadGeneralSoapRequest(const TIntfEntry& pEntry, std::string_view pEnvelope) {
+  const TDocPtr vDoc = FParse(pEnvelope);
+  return FReadRequest(TDomAccess(vDoc.get()), pEntry);
+}
+
+TSoapRequest FReadSoapRequest(const TIntfEntry& pEntry, std::string_view pEnvelope) {
+  if (std::optional<TSoapRequest> vRequest = FReadPlainSoapRequest(pEntry, pEnvelope)) return std::move(*vRequest);
+  return FReadGeneralSoapRequest(pEntry, pEnvelope);
 }
 
 }  // namespace soap
