@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,9 @@ class TColumnSet {
 
  private:
   std::vector<TColumnInfo> vColumns;
-  // Column positions ordered by name without case, equal names in select
-  // list order: a lookup is a binary search, not a scan of every name.
-  std::vector<std::size_t> vByName;
+  // A key per column made from its name without case: a lookup compares
+  // keys, held side by side, and only a column whose key matches by name.
+  std::vector<std::uint64_t> vKeys;
 };
 
 }  // namespace data

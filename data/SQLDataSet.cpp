@@ -1,6 +1,7 @@
 #include "data/SQLDataSet.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -144,6 +145,18 @@ std::string TSQLText::FText() const {
 
 // ---- parameters -------------------------------------------------------------
 
+namespace {
+
+// The characters that may start a literal, a quoted name, a comment or a
+// parameter: a table, since every character of every statement is asked.
+constexpr std::array<bool, 256> cMayStartSpecial = [] {
+  std::array<bool, 256> vTable{};
+  for (const unsigned char c : std::string_view("'\"-/:")) vTable[c] = true;
+  return vTable;
+}();
+
+}  // namespace
+
 TTranslatedSQL FTranslateParams(std::string_view pSQL) {
   TTranslatedSQL vResult;
   std::string& out = vResult.vText;
@@ -192,8 +205,8 @@ TTranslatedSQL FTranslateParams(std::string_view pSQL) {
     } else {
       // Plain text runs to the next character that may start one of the
       // above: copied whole.
-      std::size_t j = pSQL.find_first_of("'\"-/:", i + 1);
-      if (j == std::string_view::npos) j = n;
+      std::size_t j = i + 1;
+      while (j < n && !cMayStartSpecial[static_cast<unsigned char>(pSQL[j])]) ++j;
       out.append(pSQL.substr(i, j - i));
       i = j;
     }

@@ -27,9 +27,18 @@ constexpr std::string_view cEnvelopeClose = "</SOAP-ENV:Envelope>";
 
 // An element with text content; empty text gives an empty-element tag.
 std::string FTextElement(std::string_view pName, std::string_view pAttributes, std::string_view pUtf8Text) {
-  std::string vOut = "<" + std::string(pName) + std::string(pAttributes);
-  if (pUtf8Text.empty()) return vOut + "/>";
-  return vOut + ">" + FXmlEscape(pUtf8Text, TXmlEscape::Text) + "</" + std::string(pName) + ">";
+  std::string vOut;
+  vOut.reserve(2 * pName.size() + pAttributes.size() + pUtf8Text.size() + pUtf8Text.size() / 8 + 8);
+  vOut += '<';
+  vOut += pName;
+  vOut += pAttributes;
+  if (pUtf8Text.empty()) return vOut += "/>";
+  vOut += '>';
+  PAppendXmlEscaped(vOut, pUtf8Text, TXmlEscape::Text);
+  vOut += "</";
+  vOut += pName;
+  vOut += '>';
+  return vOut;
 }
 
 std::string FReturnElement(const TTypeInfo* pType, const TSoapValue& pResult) {

@@ -2,6 +2,8 @@
 
 #include "soap/CodePage.h"
 
+#include <array>
+
 namespace soap {
 
 namespace {
@@ -12,11 +14,14 @@ bool FXmlChar(long pCode) {
          (pCode >= 0xE000 && pCode <= 0xFFFD) || (pCode >= 0x10000 && pCode <= 0x10FFFF);
 }
 
-// Printable ASCII that stands for itself in every mode.
-bool FPlainAscii(char pByte) {
-  const auto vByte = static_cast<unsigned char>(pByte);
-  return vByte >= 0x20 && vByte < 0x80 && vByte != '&' && vByte != '<' && vByte != '>' && vByte != '"';
-}
+// Printable ASCII that stands for itself in every mode; a table, since
+// every byte of every document is asked.
+constexpr std::array<bool, 256> cPlainAscii = [] {
+  std::array<bool, 256> vTable{};
+  for (int b = 0x20; b < 0x80; ++b) vTable[b] = b != '&' && b != '<' && b != '>' && b != '"';
+  return vTable;
+}();
+bool FPlainAscii(char pByte) { return cPlainAscii[static_cast<unsigned char>(pByte)]; }
 
 // Appends the escaped text to vOut.
 void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode) {
@@ -30,7 +35,10 @@ void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode)
     vOut.append(pUtf8, vPos, vRun - vPos);
     vPos = vRun;
     if (vPos == pUtf8.size()) break;
-    const long vCode = FNextUtf8(pUtf8, vPos);
+    // A markup character or an ASCII control needs no decoding.
+    const auto vByte = static_cast<unsigned char>(pUtf8[vPos]);
+    const long vCode = vByte < 0x80 ? static_cast<long>(vByte) : FNextUtf8(pUtf8, vPos);
+    if (vByte < 0x80) ++vPos;
     if (vCode < 0 || !FXmlChar(vCode)) {
       vOut += '?';
       continue;
@@ -51,6 +59,10 @@ void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode)
 }
 
 }  // namespace
+
+void PAppendXmlEscaped(std::string& pOut, std::string_view pUtf8, TXmlEscape pMode) {
+  PAppendEscaped(pOut, pUtf8, pMode);
+}
 
 std::string FXmlEscape(std::string_view pUtf8, TXmlEscape pMode) {
   std::string vOut;

@@ -59,5 +59,7 @@ class TXmlNode {
 // attribute into blanks.
 enum class TXmlEscape { Text, Attribute, Minimal };
 [[nodiscard]] std::string FXmlEscape(std::string_view pUtf8, TXmlEscape pMode);
+// The same, appended to pOut.
+void PAppendXmlEscaped(std::string& pOut, std::string_view pUtf8, TXmlEscape pMode);
 
 }  // namespace soap

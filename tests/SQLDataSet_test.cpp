@@ -191,7 +191,9 @@ TEST_F(SQLDataSetTest, EqualNamesAnswerWithTheFirstAndNeighboursAreToldApart) {
                 {"codigoxx", nullptr}, {"zz", "z"}, {"a_1", "a"}, {"a_", "b"}, {"A", nullptr}, {"", nullptr}};
   for (const auto& vCase : cCases) {
     EXPECT_EQ(q->FHasField(vCase.vName), vCase.vValue != nullptr) << vCase.vName;
-    if (vCase.vValue != nullptr) EXPECT_EQ(q->FieldByName(vCase.vName).AsString(), vCase.vValue) << vCase.vName;
+    if (vCase.vValue != nullptr) {
+      EXPECT_EQ(q->FieldByName(vCase.vName).AsString(), vCase.vValue) << vCase.vName;
+    }
   }
 }
 
