@@ -11,6 +11,7 @@
 #include "data/FbClient.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -49,7 +50,7 @@ void PAddInt32(std::string& pBlock, char pTag, int pValue) {
 // committed mode the engine starts it as committed already, so its end
 // needs no write and no flush of the database file (a read-write one forces
 // both at every commit). A select that locks its rows writes.
-// (Asked at every run: the text is searched in place, not copied.)
+// (Asked once per prepared statement, which keeps the answer.)
 bool FOnlyReads(std::string_view pSQL) {
   const auto vUpper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   const auto vAt = [&](std::size_t pPos, std::string_view pWord) {
@@ -79,31 +80,62 @@ std::string FTransactionParams(const std::string& pSQL) {
 
 }  // namespace
 
+// A statement's text as the key of the kept statements. Hashing a long
+// text whole at every run costs more than the lookup needs: the hash takes
+// its length and its beginning, middle and end; equal hashes are told
+// apart by comparing the texts.
+struct TStatementTextHash {
+  std::size_t operator()(std::string_view pText) const noexcept {
+    constexpr std::size_t cPiece = 32;
+    std::uint64_t vHash = 14695981039346656037ULL ^ pText.size();
+    const auto vMix = [&](std::string_view pPiece) {
+      for (const char c : pPiece) vHash = (vHash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    };
+    if (pText.size() <= 3 * cPiece) {
+      vMix(pText);
+    } else {
+      vMix(pText.substr(0, cPiece));
+      vMix(pText.substr(pText.size() / 2 - cPiece / 2, cPiece));
+      vMix(pText.substr(pText.size() - cPiece));
+    }
+    return static_cast<std::size_t>(vHash);
+  }
+};
+
 // The attachment and the statements prepared on it that no run holds now.
 // Runs borrow a statement by its text and give it back when they end; a
 // text in use by one run is prepared again for a second one (a query read
 // inside the loop of another), and both are kept.
 struct TSQLConnection::TAttachment {
+  // A kept statement with the parameters of the transactions it runs in,
+  // worked out from its text once.
+  struct TKept {
+    std::unique_ptr<TFbStatement> vStatement;
+    std::string vTpb;
+  };
+
   TFbAttachment vDb;
   // Keyed by a view of the statement's own text, which lives as long as
   // its entry: giving a statement back copies no text.
-  std::unordered_multimap<std::string_view, std::unique_ptr<TFbStatement>> vPrepared;  // destroyed before vDb
+  std::unordered_multimap<std::string_view, TKept, TStatementTextHash> vPrepared;  // destroyed before vDb
 
   TAttachment(const std::string& pDatabase, const std::string& pDpb) : vDb(pDatabase, pDpb) {
     if (FIsEmbeddedDatabase(pDatabase)) PNoteEmbeddedAttach();
   }
 
-  std::unique_ptr<TFbStatement> FBorrow(const std::string& pSQL, TFbTransaction& pTransaction) {
+  // The kept statement of pSQL, or one with no statement yet and the
+  // transaction parameters of the text.
+  TKept FTake(const std::string& pSQL) {
     const auto vFound = vPrepared.find(pSQL);
-    if (vFound == vPrepared.end()) return std::make_unique<TFbStatement>(vDb, pTransaction, pSQL);
-    std::unique_ptr<TFbStatement> vStatement = std::move(vFound->second);
+    if (vFound == vPrepared.end()) return {nullptr, FTransactionParams(pSQL)};
+    TKept vKept = std::move(vFound->second);
     vPrepared.erase(vFound);
-    return vStatement;
+    return vKept;
   }
 
-  void PGiveBack(std::unique_ptr<TFbStatement> pStatement) {
-    const std::string_view vText = pStatement->FText();
-    vPrepared.emplace(vText, std::move(pStatement));
+  void PGiveBack(TKept pKept) {
+    const std::string_view vText = pKept.vStatement->FText();
+    vPrepared.emplace(vText, std::move(pKept));
   }
 };
 
@@ -112,13 +144,21 @@ struct TSQLConnection::TAttachment {
 // the transaction back.
 struct TSQLStatement::TRun {
   TSQLConnection::TAttachment& vAttachment;
+  TSQLConnection::TAttachment::TKept vKept;
   TFbTransaction vTransaction;
-  std::unique_ptr<TFbStatement> vStatement;
+  std::unique_ptr<TFbStatement>& vStatement;
 
   TRun(TSQLConnection::TAttachment& pAttachment, const std::string& pSQL)
-      : vAttachment(pAttachment), vTransaction(pAttachment.vDb, FTransactionParams(pSQL), pSQL) {
-    vStatement = vAttachment.FBorrow(pSQL, vTransaction);
+      : vAttachment(pAttachment),
+        vKept(pAttachment.FTake(pSQL)),
+        vTransaction(pAttachment.vDb, vKept.vTpb, pSQL),
+        vStatement(vKept.vStatement) {
+    if (!vStatement) vStatement = std::make_unique<TFbStatement>(vAttachment.vDb, vTransaction, pSQL);
   }
+  // A run that did not end drops its statement before its transaction.
+  ~TRun() { vStatement.reset(); }
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
 };
 
 // ---- TSQLConnection ---------------------------------------------------------
@@ -255,7 +295,7 @@ void TSQLStatement::PEnd(bool pCommit) noexcept {
     }
   }
   vRun->vTransaction.PRollback();
-  vRun->vAttachment.PGiveBack(std::move(vRun->vStatement));
+  vRun->vAttachment.PGiveBack(std::move(vRun->vKept));
   vRun.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "host/CGIRequest.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "port/Env.h"
@@ -12,11 +13,20 @@ namespace {
 
 constexpr std::string_view cHttpPrefix = "HTTP_";
 
-std::string FToggleHttpPrefix(std::string_view pName) {
+// The name with "HTTP_" taken off or put on. Every request asks this for
+// each field it lacks: a name that fits pBuffer is made there, not on the
+// heap; a longer one in pLong.
+std::string_view FToggleHttpPrefix(std::string_view pName, std::array<char, 64>& pBuffer, std::string& pLong) {
   if (pName.size() >= cHttpPrefix.size() && port::FSameTextNoCase(pName.substr(0, cHttpPrefix.size()), cHttpPrefix)) {
-    return std::string(pName.substr(cHttpPrefix.size()));
+    return pName.substr(cHttpPrefix.size());
   }
-  return std::string(cHttpPrefix) + std::string(pName);
+  if (cHttpPrefix.size() + pName.size() > pBuffer.size()) {
+    pLong = std::string(cHttpPrefix) + std::string(pName);
+    return pLong;
+  }
+  std::copy(cHttpPrefix.begin(), cHttpPrefix.end(), pBuffer.begin());
+  std::copy(pName.begin(), pName.end(), pBuffer.begin() + static_cast<std::ptrdiff_t>(cHttpPrefix.size()));
+  return {pBuffer.data(), cHttpPrefix.size() + pName.size()};
 }
 
 // FNV-1a over the name with ASCII letters folded to upper case.
@@ -92,7 +102,11 @@ std::string TCGIRequest::FVariable(std::string_view pName) const {
 
 std::string TCGIRequest::FGetFieldByName(std::string_view pName) const {
   std::string vValue = FVariable(pName);
-  if (vValue.empty()) vValue = FVariable(FToggleHttpPrefix(pName));
+  if (vValue.empty()) {
+    std::array<char, 64> vBuffer;
+    std::string vLong;
+    vValue = FVariable(FToggleHttpPrefix(pName, vBuffer, vLong));
+  }
   return vValue;
 }
 

@@ -34,6 +34,9 @@ TEST(CGIRequest, LookupRule) {
   const TGet vProxy = [](const host::TCGIRequest& r) {
     return r.FGetFieldByName("Proxy") + "|" + r.FGetFieldByName("HTTP_PROXY") + "|" + r.FGetFieldByName("http_proxy");
   };
+  const std::string cLongName(200, 'X');
+  const TGet vLong = [&](const host::TCGIRequest& r) { return r.FGetFieldByName(cLongName); };
+  const TGet vFits = [&](const host::TCGIRequest& r) { return r.FGetFieldByName(cLongName.substr(0, 59)); };
   const TCase cCases[] = {
       {"the variable itself", {{"PATH_INFO", "/soap"}}, vPathInfo, "/soap"},
       {"names ignore case", {{"path_Info", "/x"}}, vPathInfo, "/x"},
@@ -46,6 +49,8 @@ TEST(CGIRequest, LookupRule) {
       {"SOAPAction header", {{"HTTP_SOAPACTION", "\"urn:a#b\""}}, vSoapAction, "\"urn:a#b\""},
       {"HTTP_PROXY is never read", {{"HTTP_PROXY", "http://evil"}, {"PROXY", ""}}, vProxy, "||"},
       {"missing everywhere", {}, vPathInfo, ""},
+      {"prefix added to a name of any length", {{"HTTP_" + cLongName, "long"}}, vLong, "long"},
+      {"prefix added to a name that just fits", {{"HTTP_" + cLongName.substr(0, 59), "fits"}}, vFits, "fits"},
   };
   for (const TCase& c : cCases) {
     port::TMemEnv vEnv;
