@@ -171,6 +171,15 @@ for req in requests:
         baseline[req] = call(*req)
         if baseline[req][0] != 200:
             sys.exit("lone request %r answered %d" % (req, baseline[req][0]))
+        if not well_formed(baseline[req][1], baseline[req][2]):
+            sys.exit("lone request %r answered malformed XML" % (req,))
+
+def checked(req, status, ctype, body):
+    # An answer equal to its lone request's, which was parsed above, is as
+    # well-formed as that one: parsing every answer again would make the
+    # client, not the service, what the latencies measure (the GIL-bound
+    # parse took most of a core).
+    return (status, ctype, body) == baseline.get(req) or well_formed(ctype, body)
 
 lock = threading.Lock()
 stats = {"total": 0, "failed": 0, "malformed": 0, "differs": 0, "update_true": 0, "update_false": 0,
@@ -201,7 +210,7 @@ def client(seed):
             if status != 200:
                 stats["failed"] += 1
                 problems.append("%r: status %d %r" % (req, status, body[:200]))
-            elif not well_formed(ctype, body):
+            elif not checked(req, status, ctype, body):
                 stats["malformed"] += 1
                 problems.append("%r: malformed %r" % (req, body[:200]))
             elif req[0] == "update":
