@@ -49,10 +49,11 @@ void PAppendNumber(std::string& pText, int pValue, int pWidth) {
   pText.append(vDigits, vEnd);
 }
 
-std::string FComposeLine(const port::TDateTime& pNow, std::uint32_t pThreadId, TNivelLog pLevel,
-                         TSender pSender, std::string_view pMessage) {
+// Into vLine, whose room is kept from line to line.
+void PComposeLine(std::string& vLine, const port::TDateTime& pNow, std::uint32_t pThreadId, TNivelLog pLevel,
+                  TSender pSender, std::string_view pMessage) {
   // "%s %s %s : [%s] %s" + CR LF
-  std::string vLine;
+  vLine.clear();
   vLine.reserve(76 + pMessage.size());
   PAppendNumber(vLine, pNow.vYear, 4);
   vLine += '-';
@@ -81,7 +82,6 @@ std::string FComposeLine(const port::TDateTime& pNow, std::uint32_t pThreadId, T
   vLine += "] ";
   vLine += pMessage;
   vLine += "\r\n";
-  return vLine;
 }
 
 }  // namespace
@@ -180,24 +180,33 @@ void TLog::PWriteLine(TNivelLog pLevel, TSender pSender, std::string_view pMessa
     std::lock_guard vGuard(vLock);
     if (!vEnabled) return;
     port::IEnv& vOs = *vEnv;
-    // A daily file is named after the line's own time, taken once for both.
+    // A daily file is named after the line's own time, taken once for both;
+    // the name of the kept file's day is not made again.
     std::optional<port::TDateTime> vLineTime;
     std::string vDailyName;
+    const std::string* vName = &this->vFileName;
+    int vDay = 0;
     if (vDailyFile) {
       vLineTime = vOs.FNow();
-      vDailyName = vFilePrefix;
-      PAppendNumber(vDailyName, vLineTime->vYear, 4);
-      PAppendNumber(vDailyName, vLineTime->vMonth, 2);
-      PAppendNumber(vDailyName, vLineTime->vDay, 2);
-      vDailyName += ".txt";
+      vDay = vLineTime->vYear * 10000 + vLineTime->vMonth * 100 + vLineTime->vDay;
+      if (vDay == vKeptDay) {
+        vName = &vKeptName;
+      } else {
+        vDailyName = vFilePrefix;
+        PAppendNumber(vDailyName, vLineTime->vYear, 4);
+        PAppendNumber(vDailyName, vLineTime->vMonth, 2);
+        PAppendNumber(vDailyName, vLineTime->vDay, 2);
+        vDailyName += ".txt";
+        vName = &vDailyName;
+      }
     }
-    const std::string& vFileName = vDailyFile ? vDailyName : this->vFileName;
+    const std::string& vFileName = *vName;
     std::unique_ptr<port::IAppendFile> vFile;
     // A long-lived process keeps the file of the day open between lines
     // (opening and closing it costs more than the line) and appends to it
     // without the lock (see IAppendFile); it opens it anew on a new day or
     // when the file was removed or renamed meanwhile.
-    if (vKeptFile && vKeptName == vFileName && vKeptFile->FStillCurrent()) vFile = std::move(vKeptFile);
+    if (vKeptFile && vName == &vKeptName && vKeptFile->FStillCurrent()) vFile = std::move(vKeptFile);
     vKeptFile.reset();
     for (int vAttempt = 0; vAttempt < cOpenAttempts && !vFile; ++vAttempt) {
       vFile = vOs.FOpenAppendLocked(vFileName);
@@ -212,11 +221,15 @@ void TLog::PWriteLine(TNivelLog pLevel, TSender pSender, std::string_view pMessa
     // One write per line. A file opened for this line is closed (and
     // unlocked) when vFile goes out of scope, also when composing fails; a
     // long-lived process unlocks it and keeps it.
-    (void)vFile->FWrite(FComposeLine(vLineTime ? *vLineTime : vOs.FNow(), vOs.FThreadId(), pLevel, pSender, pMessage));
+    PComposeLine(vLine, vLineTime ? *vLineTime : vOs.FNow(), vOs.FThreadId(), pLevel, pSender, pMessage);
+    (void)vFile->FWrite(vLine);
     if (vDailyFile) {
       vFile->PUnlock();
       vKeptFile = std::move(vFile);
-      vKeptName = vFileName;
+      if (vName != &vKeptName) {
+        vKeptName = vFileName;
+        vKeptDay = vDay;
+      }
     }
   } catch (...) {
     // Every failure of the log is swallowed: the line is lost.

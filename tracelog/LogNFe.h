@@ -68,6 +68,8 @@ class TLog {
   // With vDailyFile: the file of the last line, kept open and unlocked.
   std::unique_ptr<port::IAppendFile> vKeptFile;
   std::string vKeptName;
+  int vKeptDay = -1;  // yyyymmdd of vKeptName
+  std::string vLine;  // the line being written; its room is reused
   std::mutex vLock;
   bool vEnabled = false;
   bool vTrace = false;
