@@ -81,6 +81,10 @@ long FNextUtf8(std::string_view pText, std::size_t& pPos) {
   return vCode;
 }
 
+unsigned long FAnsiCodePoint(unsigned char pByte) noexcept {
+  return pByte >= 0x80 && pByte <= 0x9F ? vHigh[pByte - 0x80] : pByte;
+}
+
 std::string FAnsiToUtf8(std::string_view pAnsi) {
   std::string vOut;
   vOut.reserve(pAnsi.size() + pAnsi.size() / 8);

@@ -10,6 +10,8 @@ namespace soap {
 
 // Every byte has a character, so this never loses anything.
 [[nodiscard]] std::string FAnsiToUtf8(std::string_view pAnsi);
+// The character an 8-bit byte of the code page stands for.
+[[nodiscard]] unsigned long FAnsiCodePoint(unsigned char pByte) noexcept;
 
 // Characters the code page cannot hold, and bytes that are not valid UTF-8,
 // become "?".

@@ -26,7 +26,9 @@ const std::string& FEnvelopeOpen() {
 constexpr std::string_view cEnvelopeClose = "</SOAP-ENV:Envelope>";
 
 // An element with text content; empty text gives an empty-element tag.
-std::string FTextElement(std::string_view pName, std::string_view pAttributes, std::string_view pUtf8Text) {
+// The text is UTF-8, or with pAnsi 8-bit text of the code page.
+std::string FTextElement(std::string_view pName, std::string_view pAttributes, std::string_view pUtf8Text,
+                         bool pAnsi = false) {
   std::string vOut;
   vOut.reserve(2 * pName.size() + pAttributes.size() + pUtf8Text.size() + pUtf8Text.size() / 8 + 8);
   vOut += '<';
@@ -34,7 +36,11 @@ std::string FTextElement(std::string_view pName, std::string_view pAttributes, s
   vOut += pAttributes;
   if (pUtf8Text.empty()) return vOut += "/>";
   vOut += '>';
-  PAppendXmlEscaped(vOut, pUtf8Text, TXmlEscape::Text);
+  if (pAnsi) {
+    PAppendXmlEscapedAnsi(vOut, pUtf8Text, TXmlEscape::Text);
+  } else {
+    PAppendXmlEscaped(vOut, pUtf8Text, TXmlEscape::Text);
+  }
   vOut += "</";
   vOut += pName;
   vOut += '>';
@@ -45,7 +51,7 @@ std::string FReturnElement(const TTypeInfo* pType, const TSoapValue& pResult) {
   const TValueKind vKind = pType != nullptr ? pType->vValueKind : TValueKind::Other;
   switch (vKind) {
     case TValueKind::AnsiString:
-      return FTextElement("return", FAttr("xsi:type", "xsd:string"), FAnsiToUtf8(pResult.vText));
+      return FTextElement("return", FAttr("xsi:type", "xsd:string"), pResult.vText, true);
     case TValueKind::WideString:
       return FTextElement("return", FAttr("xsi:type", "xsd:string"), pResult.vText);
     case TValueKind::Boolean:

@@ -23,8 +23,9 @@ constexpr std::array<bool, 256> cPlainAscii = [] {
 }();
 bool FPlainAscii(char pByte) { return cPlainAscii[static_cast<unsigned char>(pByte)]; }
 
-// Appends the escaped text to vOut.
-void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode) {
+// Appends the escaped text to vOut: pUtf8 is UTF-8, or with pAnsi 8-bit
+// text of the code page, whose bytes are written as their characters.
+void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode, bool pAnsi = false) {
   const bool vAttribute = pMode == TXmlEscape::Attribute;
   const bool vMinimal = pMode == TXmlEscape::Minimal;
   std::size_t vPos = 0;
@@ -37,8 +38,10 @@ void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode)
     if (vPos == pUtf8.size()) break;
     // A markup character or an ASCII control needs no decoding.
     const auto vByte = static_cast<unsigned char>(pUtf8[vPos]);
-    const long vCode = vByte < 0x80 ? static_cast<long>(vByte) : FNextUtf8(pUtf8, vPos);
-    if (vByte < 0x80) ++vPos;
+    const long vCode = vByte < 0x80 ? static_cast<long>(vByte)
+                       : pAnsi      ? static_cast<long>(FAnsiCodePoint(vByte))
+                                    : FNextUtf8(pUtf8, vPos);
+    if (vByte < 0x80 || pAnsi) ++vPos;
     if (vCode < 0 || !FXmlChar(vCode)) {
       vOut += '?';
       continue;
@@ -62,6 +65,10 @@ void PAppendEscaped(std::string& vOut, std::string_view pUtf8, TXmlEscape pMode)
 
 void PAppendXmlEscaped(std::string& pOut, std::string_view pUtf8, TXmlEscape pMode) {
   PAppendEscaped(pOut, pUtf8, pMode);
+}
+
+void PAppendXmlEscapedAnsi(std::string& pOut, std::string_view pAnsi, TXmlEscape pMode) {
+  PAppendEscaped(pOut, pAnsi, pMode, true);
 }
 
 std::string FXmlEscape(std::string_view pUtf8, TXmlEscape pMode) {

@@ -59,7 +59,9 @@ class TXmlNode {
 // attribute into blanks.
 enum class TXmlEscape { Text, Attribute, Minimal };
 [[nodiscard]] std::string FXmlEscape(std::string_view pUtf8, TXmlEscape pMode);
-// The same, appended to pOut.
+// The same, appended to pOut; the second takes 8-bit text of the code page
+// (as FAnsiToUtf8 would give it, escaped).
 void PAppendXmlEscaped(std::string& pOut, std::string_view pUtf8, TXmlEscape pMode);
+void PAppendXmlEscapedAnsi(std::string& pOut, std::string_view pAnsi, TXmlEscape pMode);
 
 }  // namespace soap

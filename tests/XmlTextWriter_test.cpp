@@ -1,5 +1,6 @@
 // The SOAP layer's one XML escaper, mode by mode, and the element writer
 // built on it.
+#include "soap/CodePage.h"
 #include "soap/XmlTextWriter.h"
 
 #include <gtest/gtest.h>
@@ -44,3 +45,16 @@ TEST(XmlTextWriter, WritesOneElementPerLineWithEscapedValues) {
 }
 
 }  // namespace
+
+// 8-bit text escaped directly reads as the same text made UTF-8 first:
+// every byte of the code page, in every mode.
+TEST(XmlTextWriter, AnsiTextEscapesAsItsUtf8Form) {
+  std::string vAll;
+  for (int b = 0; b < 256; ++b) vAll += static_cast<char>(b);
+  vAll += "]]>&<\"";
+  for (const soap::TXmlEscape vMode : {soap::TXmlEscape::Text, soap::TXmlEscape::Attribute, soap::TXmlEscape::Minimal}) {
+    std::string vDirect = "x";
+    soap::PAppendXmlEscapedAnsi(vDirect, vAll, vMode);
+    EXPECT_EQ(vDirect, "x" + soap::FXmlEscape(soap::FAnsiToUtf8(vAll), vMode)) << static_cast<int>(vMode);
+  }
+}
