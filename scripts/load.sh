@@ -37,7 +37,11 @@ usage() { echo "usage: $0 [seconds] [clients] [embedded|server] [cgi|fastcgi]" >
 case $MODE in embedded | server) ;; *) usage ;; esac
 case $RUN_AS in cgi | fastcgi) ;; *) usage ;; esac
 [ "${RESTART:-0}" = 1 ] && [ "$MODE" != server ] && { echo "$0: RESTART=1 needs server" >&2; exit 2; }
-BUILD="$ROOT/${BUILD_DIR:-build}"
+# An absolute BUILD_DIR is taken as it is, a relative one below the tree.
+case "${BUILD_DIR:-build}" in
+  /*) BUILD="$BUILD_DIR" ;;
+  *) BUILD="$ROOT/${BUILD_DIR:-build}" ;;
+esac
 
 cmake -S . -B "$BUILD" >/dev/null
 cmake --build "$BUILD" --target velmora.cgi -j2 >/dev/null

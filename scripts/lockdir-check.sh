@@ -15,7 +15,11 @@ ROOT=$(pwd)
 COUNT=${1:-10000}
 MODE=${2:-embedded}
 case $MODE in embedded | server) ;; *) echo "usage: $0 [requests] [embedded|server]" >&2; exit 2 ;; esac
-BUILD="$ROOT/${BUILD_DIR:-build}"
+# An absolute BUILD_DIR is taken as it is, a relative one below the tree.
+case "${BUILD_DIR:-build}" in
+  /*) BUILD="$BUILD_DIR" ;;
+  *) BUILD="$ROOT/${BUILD_DIR:-build}" ;;
+esac
 [ ! -f "$BUILD/CMakeCache.txt" ] || cmake --build "$BUILD" --target velmora.cgi -j2 >/dev/null
 
 WORK=$(mktemp -d /tmp/velmora-lockdir-XXXXXX)

@@ -8,7 +8,11 @@
 # -DVELMORA_VERSION=<x.y.z> in CMAKE_ARGS another version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD="$(pwd)/${BUILD_DIR:-build-package}"
+# An absolute BUILD_DIR is taken as it is, a relative one below the tree.
+case "${BUILD_DIR:-build-package}" in
+  /*) BUILD="$BUILD_DIR" ;;
+  *) BUILD="$(pwd)/${BUILD_DIR:-build-package}" ;;
+esac
 scripts/setup.sh
 launcher=()
 if command -v ccache >/dev/null; then

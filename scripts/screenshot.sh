@@ -12,7 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-BUILD="$ROOT/${BUILD_DIR:-build}"
+# An absolute BUILD_DIR is taken as it is, a relative one below the tree.
+case "${BUILD_DIR:-build}" in
+  /*) BUILD="$BUILD_DIR" ;;
+  *) BUILD="$ROOT/${BUILD_DIR:-build}" ;;
+esac
 PORT=${PORT:-8089}
 BASE="http://127.0.0.1:$PORT/velmora.cgi"
 SHOT="$BUILD/service-page.png"

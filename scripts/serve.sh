@@ -22,7 +22,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-BUILD="$ROOT/${BUILD_DIR:-build}"
+# An absolute BUILD_DIR is taken as it is, a relative one below the tree.
+case "${BUILD_DIR:-build}" in
+  /*) BUILD="$BUILD_DIR" ;;
+  *) BUILD="$ROOT/${BUILD_DIR:-build}" ;;
+esac
 PORT=${PORT:-8080}
 LISTEN=${LISTEN:-127.0.0.1}
 
